@@ -116,20 +116,18 @@ QByteArray feedJson(const QString& version, const QString& url, const QString& s
     return QByteArray::fromStdString(nlohmann::json{{"latest", latest}}.dump());
 }
 
+QByteArray SigningKey::privateKeyPem() const {
+    // An Ed25519 key in PKCS #8 is a fixed header and the 32-byte seed,
+    // which begins libsodium's secret key.
+    const QByteArray der =
+        QByteArray::fromHex("302e020100300506032b657004220420") + secretKey.left(32);
+    return "-----BEGIN PRIVATE KEY-----\n" + der.toBase64() + "\n-----END PRIVATE KEY-----\n";
+}
+
 PemKey makePemKey(const QString& dir) {
-    QProcess node;
-    node.start(TestSupport::nodeExecutable(),
-               {"--input-type=module", "-e",
-                "import crypto from 'node:crypto'; import fs from 'node:fs';"
-                "const { privateKey, publicKey } = crypto.generateKeyPairSync('ed25519');"
-                "fs.writeFileSync(process.argv[1], privateKey.export({ format: 'pem', type: "
-                "'pkcs8' }));"
-                "process.stdout.write(publicKey.export({ format: 'der', type: 'spki' })"
-                ".subarray(-32).toString('base64'));",
-                dir + "/maker.pem"});
-    if (!node.waitForFinished(30000) || node.exitCode() != 0)
-        qFatal("node could not make a key pair");
-    return {dir + "/maker.pem", QString::fromLatin1(node.readAllStandardOutput())};
+    const SigningKey key;
+    TestSupport::writeFile(dir + "/maker.pem", key.privateKeyPem());
+    return {dir + "/maker.pem", key.publicKeyBase64()};
 }
 
 bool makeRuntimePatch(const QString& version, const PemKey& key, const QString& outDir,

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <archive.h>
 #include <archive_entry.h>
+#include <array>
 #include <nlohmann/json.hpp>
 #include <sodium.h>
 #include <sys/stat.h>
@@ -20,20 +21,8 @@ la_ssize_t appendTo(archive*, void* data, const void* buffer, size_t length) {
     return la_ssize_t(length);
 }
 
-unsigned int fileType(TarEntry::Type type) {
-    switch (type) {
-    case TarEntry::Type::file:
-    case TarEntry::Type::hardlink:
-        return AE_IFREG;
-    case TarEntry::Type::directory:
-        return AE_IFDIR;
-    case TarEntry::Type::symlink:
-        return AE_IFLNK;
-    case TarEntry::Type::characterDevice:
-        return AE_IFCHR;
-    }
-    return AE_IFREG;
-}
+// libarchive's file type for each TarEntry::Type, in its order.
+constexpr std::array<unsigned int, 5> fileTypes{AE_IFREG, AE_IFDIR, AE_IFLNK, AE_IFREG, AE_IFCHR};
 
 } // namespace
 
@@ -49,7 +38,7 @@ QByteArray tarGz(const QList<TarEntry>& entries) {
     for (const TarEntry& item : entries) {
         archive_entry* entry = archive_entry_new();
         archive_entry_set_pathname(entry, item.path.toUtf8().constData());
-        archive_entry_set_filetype(entry, fileType(item.type));
+        archive_entry_set_filetype(entry, fileTypes[size_t(item.type)]);
         archive_entry_set_perm(entry, item.type == TarEntry::Type::directory ? 0755 : 0644);
         if (item.type == TarEntry::Type::symlink)
             archive_entry_set_symlink(entry, item.linkTarget.toUtf8().constData());
@@ -116,20 +105,18 @@ QByteArray feedJson(const QString& version, const QString& url, const QString& s
     return QByteArray::fromStdString(nlohmann::json{{"latest", latest}}.dump());
 }
 
+QByteArray SigningKey::privateKeyPem() const {
+    // An Ed25519 key in PKCS #8 is a fixed header and the 32-byte seed,
+    // which begins libsodium's secret key.
+    const QByteArray der =
+        QByteArray::fromHex("302e020100300506032b657004220420") + secretKey.left(32);
+    return "-----BEGIN PRIVATE KEY-----\n" + der.toBase64() + "\n-----END PRIVATE KEY-----\n";
+}
+
 PemKey makePemKey(const QString& dir) {
-    QProcess node;
-    node.start(TestSupport::nodeExecutable(),
-               {"--input-type=module", "-e",
-                "import crypto from 'node:crypto'; import fs from 'node:fs';"
-                "const { privateKey, publicKey } = crypto.generateKeyPairSync('ed25519');"
-                "fs.writeFileSync(process.argv[1], privateKey.export({ format: 'pem', type: "
-                "'pkcs8' }));"
-                "process.stdout.write(publicKey.export({ format: 'der', type: 'spki' })"
-                ".subarray(-32).toString('base64'));",
-                dir + "/maker.pem"});
-    if (!node.waitForFinished(30000) || node.exitCode() != 0)
-        qFatal("node could not make a key pair");
-    return {dir + "/maker.pem", QString::fromLatin1(node.readAllStandardOutput())};
+    const SigningKey key;
+    TestSupport::writeFile(dir + "/maker.pem", key.privateKeyPem());
+    return {dir + "/maker.pem", key.publicKeyBase64()};
 }
 
 bool makeRuntimePatch(const QString& version, const PemKey& key, const QString& outDir,
